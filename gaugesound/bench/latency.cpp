@@ -6,10 +6,18 @@
 // A sound "leaves the library" with the waveOutWrite of the buffer holding
 // its first sample, behind the frames the device still holds queued; the
 // figure given is the time to that write plus that queue's length. Run under
-// Wine from any folder: gaugesound_latency.exe [ROUNDS].
+// Wine from any folder: gaugesound_latency.exe [ROUNDS] [HOLD_S].
+//
+// With HOLD_S, a loop then sounds for HOLD_S seconds, and the stream's
+// steadiness over it is given: the longest waits between two of the driver's
+// writes, each with its system-clock time, to be set beside a recording's
+// dropouts; and the least the device held queued at a write. (Under Wine the
+// device's position counts the frames handed on to the sound server, not
+// those played, so that least is 0 there: the waits tell more.)
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -53,7 +61,30 @@ struct Watch {
     std::atomic<uint32_t> queue_max_frames{0};
 } watch;
 
+// The long loop's writes, seen from the driver's thread alone.
+struct Steadiness {
+    std::atomic<bool> on{false};
+    uint32_t writes            = 0;
+    uint32_t least_queued      = UINT32_MAX;
+    int64_t last_write         = 0;
+    std::array<std::pair<double, int64_t>, 4> longest_waits{};  // ms, at (counts)
+} steadiness;
+
+void observe_steadiness(const gaugesound::WaveOutWrite& write) {
+    if (!steadiness.on.load() || write.first) return;
+    ++steadiness.writes;
+    steadiness.least_queued = std::min(steadiness.least_queued, write.queued_ahead_frames);
+    if (steadiness.last_write != 0) {
+        auto& waits      = steadiness.longest_waits;
+        const double ms  = ms_between(steadiness.last_write, write.time_counts);
+        const auto least = std::min_element(waits.begin(), waits.end());
+        if (ms > least->first) *least = {ms, write.time_counts};
+    }
+    steadiness.last_write = write.time_counts;
+}
+
 void observe(const gaugesound::WaveOutWrite& write) {
+    observe_steadiness(write);
     watch.writes.fetch_add(1);
     watch.queue_max_frames.store(
         std::max(watch.queue_max_frames.load(), write.queued_ahead_frames));
@@ -130,6 +161,36 @@ struct Figures {
     }
 };
 
+double unix_now_s() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = (uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+    return double(ticks - 116444736000000000ULL) / 1e7;  // 100 ns ticks since 1601
+}
+
+// Sounds a loop for `seconds` and prints the stream's steadiness over it.
+void hold(Engine& engine, const std::string& tone, int seconds) {
+    engine.play(tone.c_str(), "hold", 1);
+    Sleep(200);
+    const int64_t began = now_counts();
+    const double began_unix_s = unix_now_s();
+    steadiness.on.store(true);
+    Sleep(DWORD(seconds) * 1000);
+    steadiness.on.store(false);
+    engine.stop("hold");
+    const uint32_t least = steadiness.least_queued;
+    std::printf("%d s loop from unix %.3f: %u writes, least queued ahead %.1f ms\n", seconds,
+                began_unix_s, steadiness.writes,
+                least == UINT32_MAX ? 0.0 : 1000.0 * least / gaugesound::stream_rate_hz);
+    auto waits = steadiness.longest_waits;
+    std::sort(waits.rbegin(), waits.rend());
+    for (const auto& [ms, at] : waits) {
+        if (at == 0) continue;
+        std::printf("  %.1f ms between writes, to unix %.3f\n", ms,
+                    began_unix_s + ms_between(began, at) / 1000);
+    }
+}
+
 void report(const char* line) {
     std::printf("report: %s\n", line);
 }
@@ -140,6 +201,7 @@ const gaugesound::PlatformOps platform = {.read_file = gaugesound::windows_platf
 
 int main(int argc, char** argv) {
     const int rounds       = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    const int hold_s       = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
     const std::string tone = write_tone(0.25);
     if (tone.empty()) {
         std::printf("cannot write the tone\n");
@@ -197,6 +259,7 @@ int main(int argc, char** argv) {
             engine.play(tone.c_str(), "", 0);
             cold_start_ms.add(wait_for_write(call));
         }
+        if (hold_s > 0) hold(engine, tone, hold_s);
         engine.terminate();
         // The stream's thread may pull from the engine until it ends.
         while (gaugesound::waveout_live_streams() != 0) Sleep(1);
