@@ -51,7 +51,8 @@ heard by the recogniser, constrained to the set's phrases, as its own phrase
 (where other sounds overlap it as heard, each at its own onset, as the mix
 of them there is heard); no sound, looping
 or once, drops out anywhere over its length (hearing.dropouts: the recording
-dry where the sound sounds; a sound a terminate ends, to that end less its
+dry where the sound sounds, each dropout once, the sound that plays on late
+after it held to the recording as late; a sound a terminate ends, to that end less its
 latency, since a terminate silences what the device holds at once); after a stop or terminate with nothing else due,
 silence within SILENCE_TOLERANCE_S. Prints the figures per sound; exit status
 0 when every check passes, 1 when one fails, 2 on bad usage.

@@ -8,7 +8,8 @@ scale 1.0, one rate).
   trace asks for it, by cross-correlating the sound's own opening near it;
 - dropouts: the stretches of one sound, over its whole length (as far as it
   is heard: heard_until_s), where the sound itself sounds and the recording
-  is digitally silent: the output ran dry under it;
+  is digitally silent: the output ran dry under it; what comes after one is
+  set on the recording again, as late as it is heard;
 - silent_after_s: how long the recording takes to fall silent after a stop;
 - as_heard, voice_window: where a spoken sound is given to the recogniser,
   among the others as the recording holds them.
@@ -147,13 +148,34 @@ DROPOUT_MIN_S = 0.010
 DRY_RMS = 1e-4
 SOUNDING_DB = 30
 SOUNDING_AROUND_S = 0.020
+# An output that runs dry mostly plays on late by as long, what it held kept:
+# the sound after a dropout is looked for up to its length and this much more
+# beyond, by its first RESUMED_MATCH_S, and where it matches at least
+# RESUMED_LIKENESS, the rest is held to the recording from there. A pause
+# of the stream is so one dropout, not one more at each later pause of the
+# sound where its start, come late, is still due.
+RESUMED_LATE_S = 0.020
+RESUMED_MATCH_S = 0.1
+RESUMED_LIKENESS = 0.6
+
+
+def resumed_late(heard, own, at, until, rate_hz):
+    """Samples by which the sound from `at` (a dropout's start, into `own`)
+    is heard late after the dropout that ends at `until`: 0 where it does not
+    match later."""
+    opening = own[at:at + int(RESUMED_MATCH_S * rate_hz)]
+    if not np.any(opening):
+        return 0
+    lag, score = best_lag(opening, heard, at, until + int(RESUMED_LATE_S * rate_hz))
+    return lag - at if score >= RESUMED_LIKENESS else 0
 
 
 def dropouts(heard, own, rate_hz, start_s, end_s):
     """The stretches (start, length, in s) inside [start_s, end_s] where the
     sound sounds and the recording is dry: `own` is the sound alone where the
     trace puts it, and `heard` the recording shifted onto the same clock by
-    the sound's own onset."""
+    the sound's own onset. After each, the recording is moved on by as long
+    as the sound comes late after it (resumed_late)."""
     n = int(round(DROPOUT_WINDOW_S * rate_hz))
     mine, ours = window_rms(own, rate_hz, DROPOUT_WINDOW_S), window_rms(heard, rate_hz, DROPOUT_WINDOW_S)
     first, last = max(0, int(start_s / DROPOUT_WINDOW_S)), min(int(end_s / DROPOUT_WINDOW_S), len(mine), len(ours))
@@ -168,19 +190,28 @@ def dropouts(heard, own, rate_hz, start_s, end_s):
     steady = np.ones(len(loud), bool)
     for shift in range(2 * around + 1):
         steady &= padded[shift:shift + len(loud)]
-    dry = np.zeros(len(loud), bool)
-    dry[first:last] = steady[first:last] & (ours[first:last] < DRY_RMS)
     found, i, shortest = [], first, int(round(DROPOUT_MIN_S / DROPOUT_WINDOW_S))
+
+    def dry(k):
+        return steady[k] and ours[k] < DRY_RMS
+
     while i < last:
-        if dry[i]:
-            j = i
-            while j < last and dry[j]:
-                j += 1
-            if j - i >= shortest:
-                found.append((i * n / rate_hz, (j - i) * n / rate_hz))
-            i = j
-        else:
+        if not dry(i):
             i += 1
+            continue
+        j = i
+        while j < last and dry(j):
+            j += 1
+        if j - i < shortest:
+            i = j
+            continue
+        found.append((i * n / rate_hz, (j - i) * n / rate_hz))
+        late = resumed_late(heard, own, i * n, j * n, rate_hz)
+        if late > 0:
+            heard = shifted(heard, late / rate_hz, rate_hz, len(heard))
+            ours = window_rms(heard, rate_hz, DROPOUT_WINDOW_S)
+        # The dropout's end on the recording as it now stands.
+        i = max(i + 1, j - late // n)
     return found
 
 

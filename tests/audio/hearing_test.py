@@ -96,10 +96,13 @@ class Dropouts(unittest.TestCase):
         short = np.ones(len(own))
         short[int(1.1 * RATE):int(1.105 * RATE)] = 0  # 5 ms
         early = placed(3, (0.495, word), (0.995, word), (1.495, word))
+        at = int(0.6 * RATE)  # the output pauses 50 ms, then plays on late
+        paused = np.concatenate([own[:at], np.zeros(int(0.05 * RATE)), own[at:]])[:len(own)]
         cases = [  # (recording, dropouts expected, reason)
             (own * 0.5, 0, "the sound at half level, its own pauses kept"),
             (early, 0, "heard 5 ms early: its edges are no dropouts"),
             (own * hole, 1, "30 ms of digital silence inside the second word"),
+            (paused, 1, "a pause of 50 ms, the later words heard as late: one dropout"),
             (own * short, 0, "5 ms, shorter than a dropout"),
             (placed(3, (0.5, word), (1.5, word)), 1, "the second word missing"),
             (own * 1e-3, 0, "60 dB down but not dry: not a dropout"),
