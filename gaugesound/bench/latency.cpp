@@ -178,6 +178,7 @@ void hold(Engine& engine, const std::string& tone, int seconds) {
     Sleep(DWORD(seconds) * 1000);
     steadiness.on.store(false);
     engine.stop("hold");
+    Sleep(100);  // a write that saw the loop on has been taken in
     const uint32_t least = steadiness.least_queued;
     std::printf("%d s loop from unix %.3f: %u writes, least queued ahead %.1f ms\n", seconds,
                 began_unix_s, steadiness.writes,
