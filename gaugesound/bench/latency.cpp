@@ -64,9 +64,9 @@ struct Watch {
 // The long loop's writes, seen from the driver's thread alone.
 struct Steadiness {
     std::atomic<bool> on{false};
-    uint32_t writes            = 0;
-    uint32_t least_queued      = UINT32_MAX;
-    int64_t last_write         = 0;
+    uint32_t writes       = 0;
+    uint32_t least_queued = UINT32_MAX;
+    int64_t last_write    = 0;
     std::array<std::pair<double, int64_t>, 4> longest_waits{};  // ms, at (counts)
 } steadiness;
 
@@ -172,7 +172,7 @@ double unix_now_s() {
 void hold(Engine& engine, const std::string& tone, int seconds) {
     engine.play(tone.c_str(), "hold", 1);
     Sleep(200);
-    const int64_t began = now_counts();
+    const int64_t began       = now_counts();
     const double began_unix_s = unix_now_s();
     steadiness.on.store(true);
     Sleep(DWORD(seconds) * 1000);
